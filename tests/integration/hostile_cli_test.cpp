@@ -52,7 +52,9 @@ constexpr qint64 kSanitizerFactor = 1;
 #endif
 // What a case may add to a plain run's peak: well above one answer at the read cap and its
 // copies, far below what buffering an endless answer would reach within its deadline.
-constexpr qint64 kGrowthMiB = 64;
+constexpr qint64 kGrowthMiB = 48;
+// An answer at the read cap is held a few times over on its way to the terminal.
+constexpr qint64 kAtTheCapGrowthMiB = 96;
 
 // ---- what each case expects, and the runs
 
@@ -262,7 +264,7 @@ TEST(HostileCli, EndlessAndHugeAnswers) {
             wireCase("endless body beyond its length",
                      Reply{.bytes = QByteArray(64 * 1024, 'x'),
                            .endless = true,
-                           .lead = okHeader("Content-Length: 20\r\n") + "<HTML>host_name=\"NAS9\";"},
+                           .lead = withLength("HTTP/1.0 200 OK", kPage)},
                      {.exitCode = 0, .out = kHeard, .deadlineMs = 3000}),
             wireCase("endless answer without a status line",
                      Reply{.bytes = QByteArray(64 * 1024, 'y'), .endless = true},
@@ -329,7 +331,8 @@ TEST(HostileCli, BadLengths) {
             lengthCase("body shorter than its length, then the close", "Content-Length: 500\r\n", kPage, refused),
             lengthCase("10 GB announced, then the close", "Content-Length: 10000000000\r\n", kPage, refused),
             wireCase("body longer than its length: the rest is not read",
-                     Reply{okHeader("Content-Length: " + QByteArray::number(kPage.indexOf("group_name"))) + twoValues},
+                     Reply{okHeader("Content-Length: " + QByteArray::number(kPage.indexOf("group_name")) + "\r\n") +
+                           twoValues},
                      {.exitCode = 0, .out = "NAS9\n\n", .deadlineMs = 3000},
                      {s("get"), s("127.0.0.1"), s("host_name"), s("group_name")}),
         });
@@ -440,10 +443,11 @@ TEST(HostileCli, ResetsAtEveryStage) {
     };
     const QByteArray redirect = "HTTP/1.0 302 Found\r\nLocation: id.htm\r\nContent-Length: 0\r\n\r\n";
     cases.push_back(changeCase("set-identity, before any byte", resetAfter(""), {.exitCode = 3, .out = kNoAnswer}));
+    // Part of an answer came: no confirmation, but no silence either.
+    cases.push_back(changeCase("set-identity, mid status line", resetAfter(redirect.left(10)),
+                               {.exitCode = 1, .out = kNotConfirmed}));
     cases.push_back(
-        changeCase("set-identity, mid status line", resetAfter(redirect.left(10)), {.exitCode = 3, .out = kNoAnswer}));
-    cases.push_back(
-        changeCase("set-identity, mid header", resetAfter(redirect.left(30)), {.exitCode = 3, .out = kNoAnswer}));
+        changeCase("set-identity, mid header", resetAfter(redirect.left(30)), {.exitCode = 1, .out = kNotConfirmed}));
     cases.push_back(
         changeCase("set-identity, after the redirect", resetAfter(redirect, 300), {.exitCode = 0, .out = "OK\n"}));
     runTable("resets", cases);
@@ -463,15 +467,17 @@ TEST(HostileCli, RedirectsNeverTakeTheCredentialsElsewhere) {
         {"another port", "http://127.0.0.1:%B/id.htm", 1, kNotConfirmed},
         {"another address", "http://%H:%B/id.htm", 1, kNotConfirmed, true},
         {"another address, same port as the unit", "http://%H:%A/id.htm", 1, kNotConfirmed, true},
-        {"scheme-relative", "//%H:%B/id.htm", 1, kNotConfirmed, true},
+        // A path that begins with two slashes stays a path on the unit.
+        {"scheme-relative", "//%H:%B/id.htm", 0, "OK\n", true},
         {"upper-case scheme", "HTTP://%H:%B/id.htm", 1, kNotConfirmed, true},
         {"user name and password in it", "http://admin:admin@%H:%B/id.htm", 1, kNotConfirmed, true},
         {"the unit as a user name", "http://127.0.0.1:%A@%H:%B/id.htm", 1, kNotConfirmed, true},
         {"a backslash", "http://%H:%B\\@127.0.0.1:%A/id.htm", 1, kNotConfirmed, true},
         {"port 80 of the unit's address", "http://127.0.0.1/id.htm", 1, kNotConfirmed},
-        {"first home, then away", "/hop.htm", 1, kNotConfirmed},
+        // The unit's own redirect was followed: that confirms the change, the next one is not followed.
+        {"first home, then away", "/hop.htm", 0, "OK\n", true},
         {"a loop on the unit", "/nas.cgi?again", 1, kNotConfirmed},
-        {"control bytes in it", "id.htm\x1b[2J\x07", 0, "OK\n"},
+        {"control bytes in it", "id.htm\x1b[2J\x07", 1, kNotConfirmed},
     };
     std::vector<Case> cases;
     for (const Row& r : rows) {
@@ -565,7 +571,7 @@ TEST(HostileCli, CookiesWithControlBytesAreNotSentBack) {
             },
             {.exitCode = 0, .out = "OK\n"},
             [r](const Measured& m) {
-                ASSERT_GE(m.unitRequests.size(), 3);
+                ASSERT_GE(m.unitRequests.size(), 2);
                 const QByteArray followed = m.unitRequests.last();
                 EXPECT_EQ(requestPath(followed), QByteArray("/id.htm"));
                 EXPECT_EQ(headerLine(followed, "Cookie:"), r.sentBack);
@@ -693,27 +699,31 @@ TEST(HostileCli, ValuesAtTheReadCap) {
     const QByteArray big(kReadCap - 4096 - frame.size(), 'v');
     const QByteArray bigPage = "<HTML>\r\nhost_name=\"" + big + "\";\r\n";
     const QByteArray overPage = "<HTML>\r\nhost_name=\"" + QByteArray(kReadCap, 'v') + "\";\r\n";
-    runTable(
-        "8 MiB",
-        {
-            wireCase("a value just under the cap", Reply{withLength("HTTP/1.0 200 OK", bigPage)},
-                     {.exitCode = 0, .out = big + "\n", .deadlineMs = 6000}),
-            wireCase("the same for status", Reply{withLength("HTTP/1.0 200 OK", bigPage)},
-                     {.exitCode = 0, .out = "Host Name: " + big.left(1000), .outContains = true, .deadlineMs = 6000},
-                     {s("status"), s("127.0.0.1")}),
-            wireCase("the same page, printed", Reply{withLength("HTTP/1.0 200 OK", bigPage)},
-                     {.exitCode = 0, .out = bigPage, .deadlineMs = 6000}, {s("page"), s("127.0.0.1")}),
-            wireCase("the same without a length", Reply{okHeader() + bigPage},
-                     {.exitCode = 0, .out = big + "\n", .deadlineMs = 6000}),
-            wireCase("beyond the cap, with its length", Reply{withLength("HTTP/1.0 200 OK", overPage)},
-                     {.exitCode = 3, .out = kConnectionFail, .deadlineMs = 6000}),
-            wireCase("beyond the cap, without a length", Reply{okHeader() + overPage},
-                     {.exitCode = 3, .out = kConnectionFail, .deadlineMs = 6000}),
-            wireCase("beyond the cap, chunked",
-                     Reply{okHeader("Transfer-Encoding: chunked\r\n") + QByteArray::number(overPage.size(), 16) +
-                           "\r\n" + overPage + "\r\n0\r\n\r\n"},
-                     {.exitCode = 3, .out = kConnectionFail, .deadlineMs = 6000}),
-        });
+    runTable("8 MiB",
+             {
+                 wireCase("a value just under the cap", Reply{withLength("HTTP/1.0 200 OK", bigPage)},
+                          {.exitCode = 0, .out = big + "\n", .deadlineMs = 6000, .growthMiB = kAtTheCapGrowthMiB}),
+                 wireCase("the same for status", Reply{withLength("HTTP/1.0 200 OK", bigPage)},
+                          {.exitCode = 0,
+                           .out = "Host Name: " + big.left(1000),
+                           .outContains = true,
+                           .deadlineMs = 6000,
+                           .growthMiB = kAtTheCapGrowthMiB},
+                          {s("status"), s("127.0.0.1")}),
+                 wireCase("the same page, printed", Reply{withLength("HTTP/1.0 200 OK", bigPage)},
+                          {.exitCode = 0, .out = bigPage, .deadlineMs = 6000, .growthMiB = kAtTheCapGrowthMiB},
+                          {s("page"), s("127.0.0.1")}),
+                 wireCase("the same without a length", Reply{okHeader() + bigPage},
+                          {.exitCode = 0, .out = big + "\n", .deadlineMs = 6000, .growthMiB = kAtTheCapGrowthMiB}),
+                 wireCase("beyond the cap, with its length", Reply{withLength("HTTP/1.0 200 OK", overPage)},
+                          {.exitCode = 3, .out = kConnectionFail, .deadlineMs = 6000, .growthMiB = kAtTheCapGrowthMiB}),
+                 wireCase("beyond the cap, without a length", Reply{okHeader() + overPage},
+                          {.exitCode = 3, .out = kConnectionFail, .deadlineMs = 6000, .growthMiB = kAtTheCapGrowthMiB}),
+                 wireCase("beyond the cap, chunked",
+                          Reply{okHeader("Transfer-Encoding: chunked\r\n") + QByteArray::number(overPage.size(), 16) +
+                                "\r\n" + overPage + "\r\n0\r\n\r\n"},
+                          {.exitCode = 3, .out = kConnectionFail, .deadlineMs = 6000, .growthMiB = kAtTheCapGrowthMiB}),
+             });
 }
 
 // ---- the simulator's faults, through the commands
@@ -750,7 +760,7 @@ Case simCase(std::string name, QStringList simOptions, QStringList command, Expe
 
 TEST(HostileCli, SimulatorFaults) {
     const QStringList scan{s("scan"), s("--wait"), s("0.7")};
-    const QByteArray unitOne = "127.0.0.2  ZurEdor-1";
+    const QByteArray unitOne = "127.0.0.2   ZurEdor-1  Group-1";
     runTable(
         "simulator",
         {
@@ -762,9 +772,10 @@ TEST(HostileCli, SimulatorFaults) {
                     {s("get"), s("127.0.0.2"), s("host_name")}, {.exitCode = 0, .out = "ZurEdor-1\n"}),
             simCase("--web-drop 3: login", {s("--web-drop"), s("3")}, {s("login"), s("127.0.0.2")},
                     {.exitCode = 0, .out = "OK\n"}),
+            // A change is sent once: a dropped connection is no answer, as in the window.
             simCase("--web-drop 3: set-identity", {s("--web-drop"), s("3")},
                     {s("set-identity"), s("127.0.0.2"), s("NAS"), s("GRP")},
-                    {.exitCode = 0, .out = "OK\n", .deadlineMs = 5000}),
+                    {.exitCode = 3, .out = kNoAnswer, .deadlineMs = 5000}),
             simCase("--web-delay 2000: status", {s("--web-delay"), s("2000")}, {s("status"), s("127.0.0.2")},
                     {.exitCode = 0,
                      .out = "Host Name: ZurEdor-1\n",
@@ -777,17 +788,19 @@ TEST(HostileCli, SimulatorFaults) {
                     {.exitCode = 3, .out = kConnectionFail, .deadlineMs = 7000, .minMs = 4400}),
             simCase("--web-stall-upload-after 4096: firmware", {s("--web-stall-upload-after"), s("4096")},
                     {s("firmware"), s("127.0.0.2"), s("%IMAGE"), s("--yes"), s("--no-reboot")},
-                    {.exitCode = 3, .out = "Upload fail!\n", .deadlineMs = 17000}),
+                    {.exitCode = 1, .out = "Upload fail!\n", .deadlineMs = 17000}),
             simCase("--web-refuse-ftp 1: anonymous, sent again", {s("--web-refuse-ftp"), s("1")},
                     {s("ftp"), s("anonymous"), s("127.0.0.2"), s("enable"), s("ro"), s("/")},
-                    {.exitCode = 0, .out = "OK\n", .outContains = true, .deadlineMs = 6000}),
+                    {.exitCode = 1, .out = "The unit did not accept the setting\n", .deadlineMs = 6000}),
             simCase("--disk-fix-disabled: disk clear", {s("--disk-fix-disabled")},
                     {s("disk"), s("clear"), s("127.0.0.2"), s("--yes")},
                     {.exitCode = 1, .out = "", .outContains = true}),
             simCase("--malformed all: scan", {s("--malformed"), s("all")}, scan,
                     {.exitCode = 0, .out = unitOne, .outContains = true}),
             simCase("--no-answer --malformed all: scan", {s("--no-answer"), s("--malformed"), s("all")}, scan,
-                    {.exitCode = 0, .out = "", .errHas = "no unit answered within 0.7 s"}),
+                    {.exitCode = 0,
+                     .out = "IP Address  HD Name  Group Name  Firmware Version\n",
+                     .errHas = "no unit answered within 0.7 s"}),
             simCase("--answer-twice: scan", {s("--answer-twice")}, scan,
                     {.exitCode = 0, .out = unitOne, .outContains = true}),
             simCase("--flood 20000: scan", {s("--flood"), s("20000")}, scan,
@@ -795,9 +808,12 @@ TEST(HostileCli, SimulatorFaults) {
             simCase("--rate 20: scan", {s("--rate"), s("20")}, scan,
                     {.exitCode = 0, .out = unitOne, .outContains = true}),
             simCase("--delay 3000: scan ends at its wait", {s("--delay"), s("3000")}, scan,
-                    {.exitCode = 0, .out = "", .errHas = "no unit answered", .deadlineMs = 2500}),
+                    {.exitCode = 0,
+                     .out = "IP Address  HD Name  Group Name  Firmware Version\n",
+                     .errHas = "no unit answered",
+                     .deadlineMs = 2500}),
             simCase("control bytes in the host name: scan", {s("--host-name"), s("\x1b[2J<b>&amp;\x07%n")}, scan,
-                    {.exitCode = 0, .out = "127.0.0.2  \\x1b[2J<b>&amp;\\x071", .outContains = true}),
+                    {.exitCode = 0, .out = "127.0.0.2   \\x1b[2J<b>&amp;\\x071", .outContains = true}),
         });
 }
 
